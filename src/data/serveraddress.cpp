@@ -1,5 +1,6 @@
 #include "data/serveraddress.h"
 
+#include <QRegularExpression>
 #include <libpq-fe.h>
 
 namespace lichuan::server {
@@ -22,6 +23,18 @@ bool setByProgram(const QByteArray& keyword) {
 bool isServerAddress(const QString& line) {
     return line.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
            line.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+QString displayAddress(const QString& address) {
+    QString shown = address;
+    // postgresql://user:secret@host → postgresql://user@host
+    static const QRegularExpression password(QStringLiteral("^(postgres(?:ql)?://[^:/@]*):[^@/]*@"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    shown.replace(password, QStringLiteral("\\1@"));
+    static const QRegularExpression parameter(QStringLiteral("([?&]password=)[^&]*"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    shown.replace(parameter, QStringLiteral("\\1***"));
+    return shown;
 }
 
 Options connectionOptions(const QString& address, const QString& station) {
